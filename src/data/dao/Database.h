@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/dao/DaoError.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace qrv::dao {
+
+class Recordset;
+
+/**
+ * An open venue database, shared by the host and the component.
+ *
+ * Statements are written in the Jet dialect ("Delete * from", True/False, unquoted Left/Top)
+ * and translated for the engine in use. Every failure throws DaoError.
+ */
+class Database : public std::enable_shared_from_this<Database>
+{
+public:
+    enum class Engine { SQLite, PostgreSQL };
+
+    /**
+     * Opens "sqlite:PATH" (the file is created when missing) or
+     * "postgresql://user:password@host:port/dbname" (host may be a socket folder given as
+     * "postgresql:///dbname?host=/path"). Throws DaoError(OpenFailed) with the engine's text.
+     */
+    static std::shared_ptr<Database> open(const QString &url);
+
+    /** Wraps a connection the host already opened (QSQLITE or QPSQL). Throws when it is not open. */
+    static std::shared_ptr<Database> fromConnection(const QSqlDatabase &connection);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    Engine engine() const { return m_engine; }
+    QSqlDatabase connection() const;
+    QString url() const { return m_url; }
+
+    /**
+     * Opens a dynaset on a SELECT statement or on a bare table name ("Tavoli"). The rows and
+     * their keys are read at once, so the recordset survives other statements on the connection.
+     */
+    std::unique_ptr<Recordset> OpenRecordset(const QString &sqlOrTable);
+
+    /** Runs one statement at once; throws on failure. Returns the number of rows affected. */
+    int Execute(const QString &sql);
+
+    /** The engine's idle operation with cache refresh: later reads see other tills' commits. */
+    void Idle();
+
+    /** Begins, commits (durably) and rolls back a transaction on this connection. */
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+private:
+    Database() = default;
+    friend class Recordset;
+    friend class Workspace;
+
+    QString m_connectionName;
+    QString m_url;
+    Engine m_engine = Engine::SQLite;
+    bool m_ownsConnection = false;
+    int m_transactionDepth = 0;
+};
+
+} // namespace qrv::dao
